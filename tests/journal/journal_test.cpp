@@ -1,4 +1,5 @@
 #include "journal/journal.h"
+#include "journal/journal_settings.h"
 #include "journal/writer_process.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +543,27 @@ TEST(JournalPath, EnvironmentChoosesTheFile)
     Journal none("");
     EXPECT_FALSE(none.IsOpen());
     EXPECT_NE(none.Error().find("neither HOME nor XDG_DATA_HOME"), std::string::npos) << none.Error();
+}
+
+}  // namespace
+}  // namespace torv
+
+namespace torv {
+namespace {
+
+// A connection string as any text shows it: every password masked, the rest kept.
+TEST(MaskPasswords, EveryFormOfPasswordIsMasked)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"host=srv dbname=torv user=bench1", "host=srv dbname=torv user=bench1"},
+        {"host=srv password=s3cret user=b", "host=srv password=*** user=b"},
+        {"PASSWORD = 's3 cr\\'et' dbname=torv", "PASSWORD = *** dbname=torv"},
+        {"host=a;password=x;port=1", "host=a;password=***;port=1"},
+        {"postgresql://bench1:s3cret@srv/torv", "postgresql://bench1:***@srv/torv"},
+        {"password authentication failed for user \"b\"", "password authentication failed for user \"b\""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(MaskPasswords(text), shown) << text;
 }
 
 }  // namespace
